@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 #include "tests/support/event_wait.h"
 #include "tests/support/scripted_server.h"
@@ -242,6 +245,248 @@ TEST_F(CliProgramTest, TimeoutAndCtrlCAbortASilentServerAndStillReport) {
         EXPECT_TRUE(result.Err.contains("mit Strg+C abgebrochen")) << result.Err.toStdString();
     }
 }
+
+// --- hostile servers ------------------------------------------------------------
+
+// In scripts and addresses: the ports of the two servers of a case.
+constexpr char kPortToken[] = "{port}";
+constexpr char kPeerToken[] = "{peer}";
+constexpr long kMaxPeakKiB = 50 * 1024;
+constexpr std::chrono::milliseconds kQuick{5000};
+constexpr char kOkStatus[] = "HTTP/1.0 200 OK\r\n";
+
+std::string Replaced(std::string text, const std::string& token, const std::string& value) {
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at))
+        text.replace(at, token.size(), value);
+    return text;
+}
+
+std::string HeaderLines(std::size_t count, std::size_t valueLength = 1) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i)
+        lines += "X-Line-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
+    return lines;
+}
+
+std::string Moved(const std::string& location) {
+    return "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n";
+}
+
+// A reply the test must never see asked for.
+const TScript kUnused = Answer(kOkStatus);
+
+struct THostileCase {
+    const char* Name;
+    std::string Address = "http://127.0.0.1:{port}/";
+    QStringList Arguments{};
+    std::vector<TScript> Main{};
+    std::vector<TScript> Peer{};
+    std::optional<std::string> Body{}; // --get -o FILE; the file must hold Body
+    int ExitCode = 1;
+    std::vector<std::string> Shown{}; // parts of standard output
+    std::size_t Requests = 1;         // connections accepted by both servers
+    std::string LastRequestHas{};
+    std::string LastRequestLacks{};
+    std::chrono::milliseconds Bound = kQuick;
+};
+
+void PrintTo(const THostileCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Nothing a server sends may reach the terminal as a control byte: C0 but
+// tab and line feed, DEL, and C1 (in UTF-8: C2 80 to C2 9F).
+bool HasControlBytes(const QByteArray& out) {
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        const bool c1 = b == 0xC2 && i + 1 < out.size() &&
+                        static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(out[i + 1]) <= 0x9F;
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F || c1)
+            return true;
+    }
+    return false;
+}
+
+class HostileServerTest : public CliProgramTest,
+                          public ::testing::WithParamInterface<THostileCase> {};
+
+TEST_P(HostileServerTest, EndsInTimeWithTheExpectedReport) {
+    const THostileCase& c = GetParam();
+    TScriptedServer peer(c.Peer);
+    std::vector<TScript> scripts = c.Main;
+    for (TScript& script : scripts)
+        for (TScriptedServer::TStep& step : script)
+            step.Data = Replaced(step.Data, kPeerToken, peer.PortStr());
+    TScriptedServer server(scripts);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bodyFile = folder.filePath(QStringLiteral("body.bin"));
+    QStringList arguments = c.Arguments;
+    if (c.Body)
+        arguments << "--get"
+                  << "-o" << bodyFile;
+    arguments << QString::fromStdString(Replaced(c.Address, kPortToken, server.PortStr()));
+
+    const auto start = std::chrono::steady_clock::now();
+    const TProgramResult result = Run(arguments);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+
+    EXPECT_LT(elapsed, c.Bound);
+    EXPECT_LT(children.ru_maxrss, kMaxPeakKiB);
+    EXPECT_EQ(result.Status, QProcess::NormalExit);
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Out.toStdString();
+    const std::string out = result.Out.toStdString();
+    for (const std::string& part : c.Shown)
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\nin:\n" << out;
+    EXPECT_FALSE(HasControlBytes(result.Out)) << out;
+    EXPECT_EQ(server.Accepted() + peer.Accepted(), c.Requests);
+    const std::string last =
+        peer.Accepted() > 0 ? peer.Received(0) : server.Received(server.Accepted() - 1);
+    if (!c.LastRequestHas.empty()) {
+        EXPECT_NE(last.find(c.LastRequestHas), std::string::npos) << last;
+    }
+    if (!c.LastRequestLacks.empty()) {
+        EXPECT_EQ(last.find(c.LastRequestLacks), std::string::npos) << last;
+    }
+    if (c.Body) {
+        QFile written(bodyFile);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().toStdString(), *c.Body);
+    }
+}
+
+const std::string kReset = "  Meldung: Connection reset by peer (Error #10054)\n";
+const std::string kTooLarge = "  Meldung: HTTP header too large\n";
+const std::string kBadPort = "  Meldung: invalid port number\n";
+const std::string kBadTarget = "  Meldung: invalid redirection target\n";
+const std::string kEscapes = "\\x1b]0;owned\\x07\\x1b[2J\\x9d";
+const std::string kEscapeAnswer =
+    std::string(kOkStatus) + "Server: \x1b]0;owned\x07\x1b[2J\x9d\r\n\r\n";
+
+// Nothing may be asked of any server.
+THostileCase BadPortInAddress(const char* name, const std::string& port) {
+    return {.Name = name,
+            .Address = "http://127.0.0.1:" + port + "/",
+            .Shown = {kBadPort},
+            .Requests = 0};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServerTest,
+    ::testing::Values(
+        // Header lines without end: the header limit ends it long before the timeout.
+        THostileCase{
+            .Name = "HeaderFlood",
+            .Arguments = {"--timeout", "2"},
+            .Main = {{TScriptedServer::ExpectUntil(kHeaderEnd), TScriptedServer::Send(kOkStatus),
+                      TScriptedServer::Flood("X-Flood: " + std::string(54, 'f') + "\r\n",
+                                             1000000)}},
+            .Shown = {kTooLarge},
+            .Bound = std::chrono::milliseconds(3000)},
+        THostileCase{.Name = "ThousandHeaderLinesFit",
+                     .Main = {Answer(kOkStatus + HeaderLines(999) + "\r\n")},
+                     .ExitCode = 0,
+                     .Shown = {"\nStatus\n  OK (200)\n"}},
+        THostileCase{.Name = "ThousandAndOneHeaderLines",
+                     .Main = {Answer(kOkStatus + HeaderLines(1000) + "\r\n")},
+                     .Shown = {kTooLarge}},
+        THostileCase{.Name = "HeaderOverAQuarterMebibyte",
+                     .Main = {Answer(kOkStatus + HeaderLines(33, 8000) + "\r\n")},
+                     .Shown = {kTooLarge}},
+        THostileCase{.Name = "ResetInTheHeader",
+                     .Main = {{TScriptedServer::ExpectUntil(kHeaderEnd),
+                               TScriptedServer::Send(kOkStatus + std::string("Server: x\r\n")),
+                               TScriptedServer::Reset()}},
+                     .Shown = {kReset}},
+        THostileCase{.Name = "ResetInTheBody",
+                     .Main = {{TScriptedServer::ExpectUntil(kHeaderEnd),
+                               TScriptedServer::Send(kOkStatus +
+                                                     std::string("Content-Length: 1000\r\n\r\n") +
+                                                     std::string(100, 'b')),
+                               TScriptedServer::Reset()}},
+                     .Body = std::string(100, 'b'),
+                     .Shown = {kReset}},
+        // A reset after the whole answer loses nothing.
+        THostileCase{.Name = "ResetAfterACompleteHeadAnswer",
+                     .Main = {{TScriptedServer::ExpectUntil(kHeaderEnd),
+                               TScriptedServer::Send(kOkStatus + std::string("Server: x\r\n\r\n")),
+                               TScriptedServer::Reset()}},
+                     .ExitCode = 0},
+        THostileCase{.Name = "BodyShortOfItsLength",
+                     .Main = {Answer(kOkStatus + std::string("Content-Length: 1000\r\n\r\n") +
+                                     std::string(400, 'b'))},
+                     .Body = std::string(400, 'b'),
+                     .Shown = {"  Meldung: incomplete body: 400 of 1000 bytes received\n"}},
+        THostileCase{.Name = "HeadHasNoBodyToMiss",
+                     .Main = {Answer(kOkStatus + std::string("Content-Length: 1000\r\n\r\n"))},
+                     .ExitCode = 0},
+        THostileCase{.Name = "CarriageReturnInLocation",
+                     .Main = {Answer(Moved("/a\rX-Injected: 1")), kUnused},
+                     .Shown = {kBadTarget}},
+        THostileCase{.Name = "NulInLocation",
+                     .Main = {Answer(Moved(std::string("/a\0b", 4))), kUnused},
+                     .Shown = {kBadTarget}},
+        // A line feed ends the location line; what follows is a header line of its own.
+        THostileCase{.Name = "LineFeedInLocation",
+                     .Main = {Answer(Moved("/a\nX-Evil: 1")), Answer(kOkStatus)},
+                     .ExitCode = 0,
+                     .Requests = 2,
+                     .LastRequestHas = "HEAD /a HTTP/1.0\r\n",
+                     .LastRequestLacks = "Evil"},
+        THostileCase{.Name = "BlankInLocation",
+                     .Main = {Answer(Moved("/a b")), Answer(kOkStatus)},
+                     .ExitCode = 0,
+                     .Requests = 2,
+                     .LastRequestHas = "HEAD /a%20b HTTP/1.0\r\n"},
+        THostileCase{.Name = "CredentialsStayOnTheirHost",
+                     .Address = "http://user:secret@127.0.0.1:{port}/",
+                     .Main = {Answer(Moved("http://localhost:{peer}/x"))},
+                     .Peer = {Answer(kOkStatus)},
+                     .ExitCode = 0,
+                     .Requests = 2,
+                     .LastRequestHas = "HEAD /x HTTP/1.0\r\n",
+                     .LastRequestLacks = "Authorization"},
+        THostileCase{.Name = "CredentialsFollowOnTheSameHost",
+                     .Address = "http://user:secret@127.0.0.1:{port}/",
+                     .Main = {Answer(Moved("/x")), Answer(kOkStatus)},
+                     .ExitCode = 0,
+                     .Requests = 2,
+                     .LastRequestHas = "\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"},
+        BadPortInAddress("PortZero", "0"), BadPortInAddress("Port65536", "65536"),
+        BadPortInAddress("Port83616", "83616"), BadPortInAddress("PortWithLetters", "80abc"),
+        THostileCase{.Name = "PortInLocation",
+                     .Main = {Answer(Moved("http://127.0.0.1:65536/")), kUnused},
+                     .Shown = {kBadPort}},
+        // Almost every redirection to https looks like this first hop.
+        THostileCase{.Name = "ReportDescribesTheFinalResponse",
+                     .Main = {Answer("HTTP/1.0 301 Moved Permanently\r\nLocation: /final\r\n"
+                                     "Content-Type: text/html\r\nContent-Length: 162\r\n"
+                                     "Server: redirector/1\r\n\r\n"),
+                              Answer(kOkStatus + std::string("Server: final/2\r\n\r\n"))},
+                     .ExitCode = 0,
+                     .Shown = {"\nWeiterleitung zu\n  /final\nDateigröße\n  <unbekannt>\n"
+                               "Dateityp\n  <unbekannt>\nServer-Betriebssystem\n  final/2\n"},
+                     .Requests = 2},
+        THostileCase{.Name = "HeaderlessAnswerFetchedWithGet",
+                     .Main = {Answer("<HTML>\r\n<body>\r\nline\n</body></HTML>")},
+                     .Body = "<HTML>\r\n<body>\r\nline\n</body></HTML>",
+                     .ExitCode = 0,
+                     .Shown = {"\nStatus\n  0\n"}},
+        THostileCase{.Name = "EscapeBytesInReportAndHeaders",
+                     .Arguments = {"--headers"},
+                     .Main = {Answer(kEscapeAnswer)},
+                     .ExitCode = 0,
+                     .Shown = {"\nServer-Betriebssystem\n  " + kEscapes + "\n",
+                               "\nServer: " + kEscapes + "\n"}},
+        THostileCase{.Name = "EscapeBytesInLines",
+                     .Arguments = {"--lines"},
+                     .Main = {Answer(kEscapeAnswer)},
+                     .ExitCode = 0,
+                     .Shown = {">>Server-Betriebssystem<<\n\xC2\xA0 " + kEscapes + "\n"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CliProgramTest, UsageErrorsHelpAndVersion) {
     const struct {
