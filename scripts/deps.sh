@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev
     nginx
+    dante-server
     fonts-dejavu-core
 )
 
